@@ -303,5 +303,76 @@ TEST_F(CliSearch, EnginesAreListedTriedAndUpdatedFromAFeed) {
     EXPECT_TRUE(Has(Cli({"engines", "list"}).out, "loop3\tLoop Three\t" + good.Url("/") + "\tuser\n"));
 }
 
+TEST_F(CliSearch, EnginesFromTheSearxngTemplateOnePerInstance) {
+    fs::path lib = fs::path(VIREO_CLI).parent_path() / ".." / "lib" / "vireo" / "libornsearch.so";
+    if (!fs::exists(lib))
+        GTEST_SKIP() << "the search library is not built: " << lib;
+    // Two instances answering the JSON search API, one of them below a path.
+    test::LocalHttpServer one, two;
+    ASSERT_TRUE(one.Listening() && two.Listening());
+    auto answer = [](const std::string& prefix, const std::string& site) {
+        return [=](const std::string& target, test::LocalHttpServer::Response& r) {
+            if (target.rfind(prefix + "/search?q=golf", 0) != 0 ||
+                target.find("&format=json") == std::string::npos)
+                return false;
+            r.headers = "Content-Type: application/json\r\n";
+            r.body = R"({"query":"golf","results":[{"url":"https://)" + site +
+                     R"(/clubs","title":"Golf clubs","content":"Irons &amp; woods"}]})";
+            return true;
+        };
+    };
+    one.SetHandler(answer("", "one.example"));
+    two.SetHandler(answer("/searx", "two.example"));
+    fs::create_directories(program / "engines" / "templates");
+    fs::copy_file(fs::path(VIREO_ENGINES_DIR) / "templates" / "searxng.xml",
+                  program / "engines" / "templates" / "searxng.xml");
+    test::WriteRssEngine(program / "engines", "loop1", "Loop One", one.Url("/rss"));
+
+    // The template itself is never an engine.
+    EXPECT_FALSE(Has(Cli({"engines", "list"}).out, "searx.example.org"));
+    auto shortNameOf = [](const std::string& out) {
+        std::size_t at = out.find("(short name ");
+        return at == std::string::npos ? std::string() : out.substr(at + 12, out.find(')', at) - at - 12);
+    };
+    test::CliResult added = Cli({"engines", "add", "searxng", one.Url("/")});
+    ASSERT_EQ(added.status, 0) << added.out;
+    std::string first = shortNameOf(added.out);
+    EXPECT_EQ(first.rfind("searxng-127-0-0-1", 0), 0u) << added.out;
+    EXPECT_LE(first.size(), 20u) << "the program tells engines apart by 20 characters of their short name";
+    test::CliResult hit = Cli({"engines", "try", first, "golf"});
+    EXPECT_EQ(hit.status, 0) << hit.out;
+    EXPECT_TRUE(Has(hit.out, "1\tGolf clubs\thttps://one.example/clubs\tIrons & woods\n")) << hit.out;
+
+    // A second instance on the same host is a second engine of its own short name; the same
+    // instance twice is refused.
+    test::CliResult added2 = Cli({"engines", "add", "searxng", two.Url("/searx/")});
+    ASSERT_EQ(added2.status, 0) << added2.out;
+    std::string second = shortNameOf(added2.out);
+    EXPECT_NE(second, first);
+    EXPECT_LE(second.size(), 20u);
+    test::CliResult again = Cli({"engines", "add", "searxng", one.Url("")});
+    EXPECT_EQ(again.status, 2) << again.out;
+    EXPECT_TRUE(Has(again.out, "has its engine already")) << again.out;
+    test::CliResult list = Cli({"engines", "list"});
+    EXPECT_TRUE(Has(list.out, first + "\t") && Has(list.out, second + "\t")) << list.out;
+    hit = Cli({"engines", "try", second, "golf"});
+    EXPECT_TRUE(Has(hit.out, "https://two.example/clubs")) << hit.out;
+
+    // Addresses that are not an instance's, and templates that do not exist, change nothing.
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"engines", "add", "searxng", "ftp://files.example"},
+          {"engines", "add", "searxng", "https://x.example/search?q=1"},
+          {"engines", "add", "searxng", "https://user:secret@x.example"},
+          {"engines", "add", "../bing", "https://x.example"},
+          {"engines", "add", "nosuch", "https://x.example"}}) {
+        test::CliResult refused = Cli(bad);
+        EXPECT_EQ(refused.status, 2) << bad[3] << ": " << refused.out;
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(tmp.path() / "xdg" / "Vireo" / "engines"))
+        files += e.path().extension() == ".xml";
+    EXPECT_EQ(files, 2u);
+}
+
 } // namespace
 } // namespace vireo
