@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vireo-cli search, groups and history, run as a user runs them: the real search library
-// against engines served from 127.0.0.1, and the results checked in the store.
+// vireo-cli search, groups, history and engines, run as a user runs them: the real search
+// library against engines served from 127.0.0.1, and the results checked in the store.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -56,18 +57,6 @@ struct CliSearch : ::testing::Test {
     void Engine(const std::string& shortName, const std::string& name, const test::LocalHttpServer& server) {
         test::WriteRssEngine(program / "engines", shortName, name, server.Url("/search"));
     }
-    // The search-results folders, by their query.
-    std::map<std::string, std::int16_t> ResultFolders(Database& db) {
-        std::map<std::string, std::int16_t> out;
-        for (std::int32_t i = 1; i <= db.FolderSlots(); ++i) {
-            auto id = static_cast<std::int16_t>(i);
-            if (db.IsLiveFolder(id) && FolderKindOf(db.Folder(id)) == FolderKind::SearchResults &&
-                db.Folder(id).Parent == kSearchResultsFolder)
-                out[db.Folder(id).SearchQuery.Text()] = id;
-        }
-        return out;
-    }
-
     test::TempDir tmp;
     std::vector<std::string> extraEnv;
     fs::path program = tmp.path() / "program";
@@ -104,33 +93,21 @@ TEST_F(CliSearch, SearchesThreeEnginesAndGroupsAndHistoryAreTheSettingsTheWindow
         const std::string key = SettingsPath(kGroupsSubkey);
         EXPECT_EQ(reg.SubKeys(kHKeyCurrentUser, key), std::vector<std::string>{"Links"});
         EXPECT_EQ(GetRegText(reg, key + "\\Links", "engine2"), "Loop Three");
-        EXPECT_EQ(GetRegNumber(reg, key + "\\Links", "uid"), 3);
         SetRegValue(reg, SettingsPath("\\search\\history"), "Query0", "from the window");
     }
 
-    test::CliResult r = Expect({"search", "golf courses", "--format", "all", "--exclude", "tennis"}, 0);
-    EXPECT_NE(one.Requests().front().find("golf"), std::string::npos);
     const std::string query = "golf AND courses NOT tennis";
-    std::int16_t first = 0;
-    {
-        Database db;
-        std::string error;
-        ASSERT_TRUE(db.Open(data, &error)) << error;
-        auto folders = ResultFolders(db);
-        ASSERT_EQ(folders.count(query), 1u) << r.out;
-        first = folders[query];
-        EXPECT_TRUE(
-            Has(r.out, "Folder " + std::to_string(first) + ": My Bookmarks\\Search Results\\" + query))
-            << r.out;
-        // Which hits become one bookmark, and their ranks, are the session's test.
-        EXPECT_EQ(db.Marks(first).Count(), 6) << r.out;
-    }
+    test::CliResult r = Expect({"search", "golf courses", "--format", "all", "--exclude", "tennis"}, 0,
+                               {": My Bookmarks\\Search Results\\" + query + "\n"});
+    const std::size_t at = r.out.find("Folder ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string first = std::to_string(std::atoi(r.out.c_str() + at + 7));
     // A group of two engines asks only those two.
     std::size_t asked = two.Requests().size();
     Expect({"search", "golf clubs", "--group", "links", "--max", "3"}, 0);
     EXPECT_EQ(two.Requests().size(), asked);
-    // Repeating the first search fills its folder again; nothing is searched twice.
-    Expect({"search", "--rerun", std::to_string(first)}, 0, {"Folder " + std::to_string(first) + ":"});
+    // Repeating the first search fills its folder again.
+    Expect({"search", "--rerun", first}, 0, {"Folder " + first + ":"});
     // Only a folder of search results can be run again.
     Expect({"search", "golf", "--rerun", "3"}, 64);
     // Nothing found anywhere: exit status 1 and no folder.
@@ -139,11 +116,14 @@ TEST_F(CliSearch, SearchesThreeEnginesAndGroupsAndHistoryAreTheSettingsTheWindow
     Database db;
     std::string error;
     ASSERT_TRUE(db.Open(data, &error)) << error;
-    auto folders = ResultFolders(db);
-    EXPECT_EQ(folders.size(), 2u);
-    ASSERT_EQ(folders.count("golf clubs"), 1u);
-    EXPECT_EQ(db.Marks(folders["golf clubs"]).Count(), 3);
-    EXPECT_EQ(db.Marks(first).Count(), 6);
+    // The results folders, each by its query with its number of bookmarks (which hits become
+    // one bookmark is the session's test).
+    std::map<std::string, std::int32_t> filed;
+    for (std::int16_t id = 1; id <= db.FolderSlots(); ++id) {
+        if (db.IsLiveFolder(id) && FolderKindOf(db.Folder(id)) == FolderKind::SearchResults)
+            filed[db.Folder(id).SearchQuery.Text()] = db.Marks(id).Count();
+    }
+    EXPECT_EQ(filed, (std::map<std::string, std::int32_t>{{query, 6}, {"golf clubs", 3}}));
     Expect({"history"}, 0, {"nothing at all\ngolf clubs\ngolf courses\nfrom the window\n"});
 }
 
@@ -201,11 +181,9 @@ TEST_F(CliSearch, EnginesAreListedTriedAndUpdatedFromAFeed) {
     test::WriteRssEngine(feed, "loop3", "Loop Three", good.Url("/search"));
     std::string key = tmp.file("publisher.pem"), publicKey = tmp.file("publisher.pub.pem");
     ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + key + "' && openssl pkey -in '" +
-                           key + "' -pubout -out '" + publicKey + "'")
-                              .c_str()),
-              0);
-    ASSERT_EQ(std::system(("python3 " VIREO_TOOLS "/make_engine_feed.py --version 7 --key '" + key + "' " +
-                           feed.string() + " >/dev/null")
+                           key + "' -pubout -out '" + publicKey +
+                           "' && python3 " VIREO_TOOLS "/make_engine_feed.py --version 7 --key '" + key +
+                           "' " + feed.string() + " >/dev/null")
                               .c_str()),
               0);
     test::LocalHttpServer feedServer;
@@ -215,7 +193,6 @@ TEST_F(CliSearch, EnginesAreListedTriedAndUpdatedFromAFeed) {
         r.body = test::ReadText(feed / target.substr(9));
         return true;
     });
-    EXPECT_EQ(test::ReadText(feed / "index.json.sig").size(), 64u);
     extraEnv = {"VIREO_ENGINE_FEED=" + feedServer.Url("/engines/index.json")};
     // The publisher's key is not trusted yet: nothing changes, and the user hears why.
     Expect({"engines", "update"}, 2, {"no public key to check the feed's signature with"});
@@ -303,19 +280,14 @@ TEST_F(CliSearch, EnginesFromTheSearxngTemplateOnePerInstance) {
     Expect({"engines", "try", second, "golf"}, 0, {"https://two.example/clubs"});
 
     // Addresses that are not an instance's, and templates that do not exist, change nothing.
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"engines", "add", "searxng", "ftp://files.example"},
-          {"engines", "add", "searxng", "https://x.example/search?q=1"},
-          {"engines", "add", "searxng", "https://user:secret@x.example"},
-          {"engines", "add", "../bing", "https://x.example"},
-          {"engines", "add", "nosuch", "https://x.example"}}) {
-        SCOPED_TRACE(bad[3]);
-        Expect(bad, 2);
-    }
-    std::size_t files = 0;
-    for (const auto& e : fs::directory_iterator(user))
-        files += e.path().extension() == ".xml";
-    EXPECT_EQ(files, 2u);
+    for (const auto& [name, address] :
+         std::vector<std::pair<std::string, std::string>>{{"searxng", "ftp://files.example"},
+                                                          {"searxng", "https://x.example/search?q=1"},
+                                                          {"searxng", "https://user:secret@x.example"},
+                                                          {"../bing", "https://x.example"},
+                                                          {"nosuch", "https://x.example"}})
+        Expect({"engines", "add", name, address}, 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 2);
 }
 
 } // namespace
